@@ -123,6 +123,43 @@ class tst_GridRefresh : public QObject
 private:
     QTemporaryDir m_dir;
 
+    // Forty films in tblF whose titles and genres repeat; a film's Ref
+    // must name a row of tblP by the end of its transaction.
+    static void makeFilms()
+    {
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblF")));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblP")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblP (ID INTEGER PRIMARY KEY)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblF (ID INTEGER PRIMARY KEY, Titel TEXT, Genre TEXT, Ref INTEGER "
+            "REFERENCES tblP(ID) DEFERRABLE INITIALLY DEFERRED)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+            "INSERT INTO tblF SELECT i, 'Titel ' || (i % 7), CASE i % 3 WHEN 0 THEN 'Drama' "
+            "WHEN 1 THEN NULL ELSE 'Krimi' END, NULL FROM n")));
+    }
+    // Every third film from the second.
+    static QStringList filmsOfTheRun()
+    {
+        QStringList ids;
+        for (int i = 2; i <= 40; i += 3)
+            ids << QString::number(i);
+        return ids;
+    }
+    // Each film's genre changed. With refused the last one refers to a row
+    // that is not there: the commit at the end of the run is refused.
+    static SelectedRowsRun::Step genreStep(const QStringList &ids, bool refused)
+    {
+        return [ids, refused](const QString &id, ErrPair &) {
+            QSqlQuery w(QSqlDatabase::database(Conn));
+            return w.prepare(QStringLiteral("UPDATE tblF SET Genre = 'G' || (ID % 4), Ref = ? "
+                                            "WHERE ID = ?")) &&
+                   (w.addBindValue(refused && id == ids.last() ? QVariant(999) : QVariant()),
+                    w.addBindValue(id.toInt()), w.exec());
+        };
+    }
+
 private slots:
     void init()
     {
@@ -1069,31 +1106,12 @@ private slots:
         QFETCH(bool, refused);
         QSqlDatabase db = QSqlDatabase::database(Conn);
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblF")));
-        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblP")));
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblP (ID INTEGER PRIMARY KEY)")));
-        QVERIFY(q.exec(QStringLiteral(
-            "CREATE TABLE tblF (ID INTEGER PRIMARY KEY, Titel TEXT, Genre TEXT, Ref INTEGER "
-            "REFERENCES tblP(ID) DEFERRABLE INITIALLY DEFERRED)")));
-        QVERIFY(q.exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-            "INSERT INTO tblF SELECT i, 'Titel ' || (i % 7), CASE i % 3 WHEN 0 THEN 'Drama' "
-            "WHEN 1 THEN NULL ELSE 'Krimi' END, NULL FROM n")));
+        makeFilms();
         const QString statement = QStringLiteral("SELECT ID, Titel, Genre FROM tblF");
         FakeView view;
         QVERIFY(view.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
-        QStringList ids;
-        for (int i = 2; i <= 40; i += 3)
-            ids << QString::number(i);
-        // The last entry refers to a row that is not there: the commit at
-        // the end of the run is refused.
-        const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
-            QSqlQuery w(QSqlDatabase::database(Conn));
-            return w.prepare(QStringLiteral("UPDATE tblF SET Genre = 'G' || (ID % 4), Ref = ? "
-                                            "WHERE ID = ?")) &&
-                   (w.addBindValue(refused && id == ids.last() ? QVariant(999) : QVariant()),
-                    w.addBindValue(id.toInt()), w.exec());
-        };
+        const QStringList ids = filmsOfTheRun();
+        const SelectedRowsRun::Step step = genreStep(ids, refused);
         struct Trace
         {
             int reads = 0;
@@ -1167,39 +1185,18 @@ private slots:
     {
         QFETCH(QString, sortColumn);
         QFETCH(QString, ending);
-        QSqlDatabase db = QSqlDatabase::database(Conn);
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblF")));
-        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblP")));
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblP (ID INTEGER PRIMARY KEY)")));
-        QVERIFY(q.exec(QStringLiteral(
-            "CREATE TABLE tblF (ID INTEGER PRIMARY KEY, Titel TEXT, Genre TEXT, Ref INTEGER "
-            "REFERENCES tblP(ID) DEFERRABLE INITIALLY DEFERRED)")));
-        QVERIFY(q.exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-            "INSERT INTO tblF SELECT i, 'Titel ' || (i % 7), CASE i % 3 WHEN 0 THEN 'Drama' "
-            "WHEN 1 THEN NULL ELSE 'Krimi' END, NULL FROM n")));
+        makeFilms();
         const QString statement = QStringLiteral("SELECT ID, Titel, Genre FROM tblF");
         FakeView view;
         QVERIFY(view.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
-        QStringList ids;
-        for (int i = 2; i <= 40; i += 3)
-            ids << QString::number(i);
+        const QStringList ids = filmsOfTheRun();
         // The current entry is one the run moves.
         qint32 row = 0;
         QVERIFY(view.GetRowFromID(row, ids.at(3)));
         view.SelSpezificRow(row);
         const QStringList before = rowsOf(view);
         const bool refused = ending == QLatin1String("refused");
-        // The last entry refers to a row that is not there: the commit is
-        // refused.
-        const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
-            QSqlQuery w(QSqlDatabase::database(Conn));
-            return w.prepare(QStringLiteral("UPDATE tblF SET Genre = 'G' || (ID % 4), Ref = ? "
-                                            "WHERE ID = ?")) &&
-                   (w.addBindValue(refused && id == ids.last() ? QVariant(999) : QVariant()),
-                    w.addBindValue(id.toInt()), w.exec());
-        };
+        const SelectedRowsRun::Step step = genreStep(ids, refused);
         // The pause lasts until the run has done its entries; at its end
         // the grid is noted, and Cancel is pressed where the case says so.
         class Pause : public EventPump
