@@ -4,7 +4,6 @@
 
 #include "db/sqlitelayer.h"
 #include "maintenance/columnsql.h"
-#include "platform/eventpump.h"
 #include "platform/services.h"
 #include "runwatch.h"
 #include "views/categoryviewbase.h"
@@ -1197,33 +1196,12 @@ private slots:
         const QStringList before = rowsOf(view);
         const bool refused = ending == QLatin1String("refused");
         const SelectedRowsRun::Step step = genreStep(ids, refused);
-        // The pause lasts until the run has done its entries; at its end
-        // the grid is noted, and Cancel is pressed where the case says so.
-        class Pause : public EventPump
-        {
-        public:
-            void processEvents() override {}
-            void wait(int) override {}
-            void beginWait(int) override { over = false; }
-            bool waiting() const override { return !over; }
-            void endWait() override { atEnd(); }
-            void endWaitUnless(const std::function<bool()> &) override
-            {
-                if (cancel)
-                    RunWatch::pressCancel();
-                atEnd();
-            }
-            void stopWait() override { atEnd(); }
-            std::function<void()> atEnd;
-            bool cancel = false;
-            bool over = true;
-        };
-        auto *pause = new Pause;
+        // At the pause's end the grid is noted.
+        auto *pause = new PauseUntilDone;
         pause->cancel = ending == QLatin1String("cancelled");
         QStringList atPauseEnd;
         int scansAtPauseEnd = -1;
         pause->atEnd = [&] {
-            pause->over = true;
             atPauseEnd = rowsOf(view);
             scansAtPauseEnd = view.model()->keyScans();
         };
