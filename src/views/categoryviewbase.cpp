@@ -743,7 +743,7 @@ void CategoryViewBase::requeryAndSelect(const QString &strID)
 }
 
 bool CategoryViewBase::refreshRowsOf(const QStringList &ids, EntryRows *read,
-                                     const QSet<QString> &gone)
+                                     const QSet<QString> &gone, const EntryRefresh *planned)
 {
     if (!m_recordSet.isOpen())
         return false;
@@ -752,6 +752,8 @@ bool CategoryViewBase::refreshRowsOf(const QStringList &ids, EntryRows *read,
     m_grid->selectionModel()->reset();
     forgetPicks();
     m_grid->viewport()->update();
+    if (planned && m_recordSet.applyEntries(*planned))
+        return true;
     ErrPair err;
     if (m_recordSet.refreshEntries(ids, err, read, gone) || m_recordSet.Requery(err))
         return true;
@@ -789,15 +791,18 @@ qint32 CategoryViewBase::placeNewEntry(const QString &strID, ErrPair &err)
     return GetRowFromID(row, strID) ? row : 0;
 }
 
-void CategoryViewBase::sortAndSelect(const QString &strID)
+void CategoryViewBase::sortAndSelect(const QString &strID, int rowHint)
 {
     pump();
     // Without selecting row 1 on the way: that loaded its entry into the
     // panel, cover and all, only for the entry below to replace it.
-    restoreSortOrder();
+    const bool reread = restoreSortOrder();
     pump();
     qint32 row = 1;
-    if (!strID.isEmpty())
+    if (!reread && !strID.isEmpty() && rowHint >= 0 && rowHint < m_model->rowCount() &&
+        m_model->id(rowHint) == strID)
+        row = rowHint + 1;
+    else if (!strID.isEmpty())
         GetRowFromID(row, strID);
     SelSpezificRow(row);
 }
@@ -888,6 +893,7 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
     QString status = statusText;
     emit SetCurrentStatusInfo(status);
     const QString remembered = rowID(currentRow());
+    const int rememberedRow = currentRow() - 1;
     SelectedRowsRun::Options options;
     options.title = title;
     options.ofWord = ofWord;
@@ -898,13 +904,44 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
     options.dropped = dropped;
     SelectedRowsRun runner(this);
     const QStringList ids = log.ids();
+    // A run that ends within its pause works out the grid's refresh while
+    // the pause lasts. It is put in after the commit, only when the commit
+    // stored what it shows and the grid is still the one it was worked
+    // out for.
+    EntryRefresh ahead;
+    std::shared_ptr<EntryRows> aheadRows;
+    bool gridChanged = false;
+    QList<QMetaObject::Connection> watching;
+    options.aheadOfCommit = [&](const std::shared_ptr<EntryRows> &rows) {
+        aheadRows = rows;
+        ErrPair err;
+        if (!m_recordSet.planEntries(ids, err, rows.get(), {}, ahead))
+            return;
+        const auto changed = [&gridChanged] { gridChanged = true; };
+        watching << connect(m_model, &QAbstractItemModel::modelReset, this, changed)
+                 << connect(m_model, &QAbstractItemModel::layoutChanged, this, changed)
+                 << connect(m_model, &QAbstractItemModel::rowsInserted, this, changed)
+                 << connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed)
+                 << connect(m_model, &QAbstractItemModel::rowsMoved, this, changed)
+                 << connect(m_model, &QAbstractItemModel::columnsInserted, this, changed)
+                 << connect(m_model, &QAbstractItemModel::columnsRemoved, this, changed)
+                 << connect(m_model, &QAbstractItemModel::dataChanged, this, changed);
+    };
     const SelectedRowsRun::Result result = runner.run(ids, options, step);
     log.reset();
     if (ended)
         ended();
     QString empty;
     emit SetCurrentStatusInfo(empty);
-    refreshAndSelect(ids, remembered, result.rows.get());
+    for (const QMetaObject::Connection &c : std::as_const(watching))
+        disconnect(c);
+    const bool useAhead = ahead.planned && !gridChanged && !result.cancelled && result.rows &&
+                          result.rows == aheadRows && result.rows->usable;
+    // Rows worked out ahead but not put in may hold rows read beside the
+    // run's own: the entries' rows are then read again.
+    EntryRows *read = aheadRows && !useAhead ? nullptr : result.rows.get();
+    if (refreshRowsOf(ids, read, {}, useAhead ? &ahead : nullptr))
+        sortAndSelect(remembered, useAhead ? ahead.newRowOf(rememberedRow) : -1);
     return result;
 }
 

@@ -112,16 +112,19 @@ public:
     // (the rows of entries that went leave together), else all rows. False
     // when the grid could not be read (logged).
     // Rows the run read already (readRowOf) are taken as read; the rows of
-    // the entries in gone (a delete's) leave without a read.
+    // the entries in gone (a delete's) leave without a read. A refresh
+    // worked out ahead (planned) is put in as it stands where it still
+    // fits the grid.
     bool refreshRowsOf(const QStringList &ids, EntryRows *read = nullptr,
-                       const QSet<QString> &gone = {});
+                       const QSet<QString> &gone = {}, const EntryRefresh *planned = nullptr);
     // Reads the grid row of the entry, as refreshRowsOf would, into rows
     // (right after a run wrote the entry).
     void readRowOf(const QString &id, EntryRows &rows) const { m_recordSet.readEntryRow(id, rows); }
     // After the grid was read again: its sort, and the entry selected (the
     // first row when it is gone or none is named), the only entry the
-    // panel loads.
-    void sortAndSelect(const QString &strID);
+    // panel loads. A row (0-based) that shows the entry after the sort
+    // spares the search for it.
+    void sortAndSelect(const QString &strID, int rowHint = -1);
 
 protected:
     // The filter editor and the quick search over this view's rows, the
@@ -189,6 +192,8 @@ protected:
     // rows again (refreshAndSelect), selecting the entry that was current.
     // The steps run through the pause; dropped is told when a Cancel
     // within it dropped what they did (SelectedRowsRun::Options::dropped).
+    // A run done within the pause works out the grid's rows there too; the
+    // grid shows them once the commit stored them.
     SelectedRowsRun::Result runMultiChange(MultiChangeLog &log, const QString &statusText,
                                            const QString &title, const QString &ofWord,
                                            const SelectedRowsRun::Step &step,

@@ -418,8 +418,11 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     // pause is over; meanwhile they go onto the disk, so that the commit
     // after the pause is quick.
     if (pausing) {
-        if (!m_abort && pauses.waiting())
+        if (!m_abort && pauses.waiting()) {
             group->writeOut();
+            if (options.aheadOfCommit && rows)
+                options.aheadOfCommit(rows);
+        }
         endPause();
     }
     if (group) {

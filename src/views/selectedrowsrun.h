@@ -65,6 +65,12 @@ public:
         // Called when a Cancel within the pause dropped the entries the
         // steps had done: what the steps noted of them is void.
         std::function<void()> dropped;
+        // With keepRows: called when the run's entries are done within the
+        // pause, before their commit, with the rows read of them, so that
+        // the caller can work out its refresh of the grid while the pause
+        // lasts. The rows are what the commit stores only when the run
+        // ends with them usable and not cancelled.
+        std::function<void(const std::shared_ptr<EntryRows> &rows)> aheadOfCommit;
         // The table whose rows the steps delete when they hand files to
         // trashAfterCommit (named in the list of pending moves).
         QString trashTable;

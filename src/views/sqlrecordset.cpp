@@ -1000,10 +1000,41 @@ void SqlRecordSet::readEntryRow(const QString &strID, EntryRows &rows) const
     rows.usable = true;
 }
 
+EntryRefresh::EntryRefresh() = default;
+
+EntryRefresh::~EntryRefresh() = default;
+
+int EntryRefresh::newRowOf(int row) const
+{
+    if (row < 0)
+        return -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].row == row)
+            return int(i);
+    }
+    return -1;
+}
+
 bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read,
                                   const QSet<QString> &gone)
 {
+    EntryRefresh plan;
+    return planEntries(ids, err, read, gone, plan) && applyEntries(plan);
+}
+
+bool SqlRecordSet::applyEntries(const EntryRefresh &plan)
+{
+    return plan.planned && plan.fresh && m_model->rearrange(plan.rows, *plan.fresh);
+}
+
+bool SqlRecordSet::planEntries(const QStringList &ids, ErrPair &err, EntryRows *read,
+                               const QSet<QString> &gone, EntryRefresh &plan)
+{
     err.clear();
+    plan.rows.clear();
+    plan.own.reset();
+    plan.fresh = nullptr;
+    plan.planned = false;
     if (!m_open || m_model->columns().isEmpty())
         return false;
     // Each entry's row from one pass over the keys: a search per entry
@@ -1026,8 +1057,9 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRow
     // The entries' rows as they read now, one after the other (an entry
     // that left the filter or is gone reads none), and the grid's row of
     // each; first those the run read.
-    GridModel own;
-    GridModel &fresh = read ? *read->rows : own;
+    if (!read)
+        plan.own = std::make_unique<GridModel>();
+    GridModel &fresh = read ? *read->rows : *plan.own;
     std::vector<int> oldOf(size_t(fresh.rowCount()), -1);
     oldOf.reserve(size_t(rowOf.size()));
     std::vector<char> leaves(size_t(m_model->rowCount()), 0);
@@ -1119,7 +1151,7 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRow
     }
     // The new order: the rows that keep their places, with the moving ones
     // merged in.
-    std::vector<GridModel::Placed> rows;
+    std::vector<GridModel::Placed> &rows = plan.rows;
     rows.reserve(kept.size() + moving.size());
     size_t next = 0;
     for (size_t i = 0; i <= kept.size(); ++i) {
@@ -1130,5 +1162,7 @@ bool SqlRecordSet::refreshEntries(const QStringList &ids, ErrPair &err, EntryRow
         if (i < kept.size())
             rows.push_back({kept[i], cellsOf[size_t(kept[i])]});
     }
-    return m_model->rearrange(rows, fresh);
+    plan.fresh = &fresh;
+    plan.planned = true;
+    return true;
 }

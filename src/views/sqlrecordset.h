@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/filtertranslator.h"
+#include "views/gridmodel.h"
 #include "views/gridrecordset.h"
 
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <QHash>
 
 #include <memory>
+#include <vector>
 
 class GridModel;
 class QSqlDatabase;
@@ -35,6 +37,24 @@ struct EntryRows
     // rolled back after its read, a read that failed): the run's rows are
     // then read after it.
     bool usable = true;
+};
+
+// A refresh of a run's rows worked out (SqlRecordSet::planEntries) before
+// it is shown (applyEntries): a run that ends within its first pause does
+// the work while it holds its writes back, and shows it once they are
+// committed.
+struct EntryRefresh
+{
+    EntryRefresh();
+    ~EntryRefresh();
+    // The grid's rows in their new order, of the grid and of fresh.
+    std::vector<GridModel::Placed> rows;
+    // The rows read; fresh is either own or the rows of the run's EntryRows.
+    std::unique_ptr<GridModel> own;
+    const GridModel *fresh = nullptr;
+    bool planned = false;
+    // Where the grid's row (0-based) goes, -1 where it leaves.
+    int newRowOf(int row) const;
 };
 
 // The record set behind a category grid: the statement the view was opened
@@ -79,6 +99,13 @@ public:
     // of the entries in gone (known to be deleted) leave without a read.
     bool refreshEntries(const QStringList &ids, ErrPair &err, EntryRows *read = nullptr,
                         const QSet<QString> &gone = {});
+    // refreshEntries in two steps: the rows read and placed into plan,
+    // the grid left as it is; then put into the grid, which must not have
+    // changed since (false, nothing changed, when plan does not fit it).
+    // read must outlast plan.
+    bool planEntries(const QStringList &ids, ErrPair &err, EntryRows *read,
+                     const QSet<QString> &gone, EntryRefresh &plan);
+    bool applyEntries(const EntryRefresh &plan);
     // Reads the entry's row as refreshEntries would, into rows.
     void readEntryRow(const QString &strID, EntryRows &rows) const;
 

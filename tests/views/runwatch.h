@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/windows/progresswindow.h"
+#include "platform/eventpump.h"
 #include "views/selectedrowsrun.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+
+#include <functional>
 
 // Follows the run over selected rows that is under way through its
 // entryDone signal, for test pumps that act after entry k: the progress
@@ -52,4 +55,35 @@ public:
 private:
     QPointer<SelectedRowsRun> m_run;
     qsizetype m_done = 0;
+};
+
+// A pump whose first pause lasts until the run asks for its end, that is
+// until the run's entries are done within it; atEnd is told then (with
+// cancel, after Cancel was pressed).
+class PauseUntilDone : public EventPump
+{
+public:
+    void processEvents() override {}
+    void wait(int) override {}
+    void beginWait(int) override { m_over = false; }
+    bool waiting() const override { return !m_over; }
+    void endWait() override { over(); }
+    void endWaitUnless(const std::function<bool()> &) override
+    {
+        if (cancel)
+            RunWatch::pressCancel();
+        over();
+    }
+    void stopWait() override { over(); }
+    std::function<void()> atEnd;
+    bool cancel = false;
+
+private:
+    void over()
+    {
+        m_over = true;
+        if (atEnd)
+            atEnd();
+    }
+    bool m_over = true;
 };

@@ -4,10 +4,13 @@
 
 #include "db/sqlitelayer.h"
 #include "maintenance/columnsql.h"
+#include "platform/services.h"
+#include "runwatch.h"
 #include "views/categoryviewbase.h"
 #include "views/multichangelog.h"
 #include "views/selectedrowsrun.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -118,6 +121,43 @@ class tst_GridRefresh : public QObject
 
 private:
     QTemporaryDir m_dir;
+
+    // Forty films in tblF whose titles and genres repeat; a film's Ref
+    // must name a row of tblP by the end of its transaction.
+    static void makeFilms()
+    {
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblF")));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblP")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblP (ID INTEGER PRIMARY KEY)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE tblF (ID INTEGER PRIMARY KEY, Titel TEXT, Genre TEXT, Ref INTEGER "
+            "REFERENCES tblP(ID) DEFERRABLE INITIALLY DEFERRED)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+            "INSERT INTO tblF SELECT i, 'Titel ' || (i % 7), CASE i % 3 WHEN 0 THEN 'Drama' "
+            "WHEN 1 THEN NULL ELSE 'Krimi' END, NULL FROM n")));
+    }
+    // Every third film from the second.
+    static QStringList filmsOfTheRun()
+    {
+        QStringList ids;
+        for (int i = 2; i <= 40; i += 3)
+            ids << QString::number(i);
+        return ids;
+    }
+    // Each film's genre changed. With refused the last one refers to a row
+    // that is not there: the commit at the end of the run is refused.
+    static SelectedRowsRun::Step genreStep(const QStringList &ids, bool refused)
+    {
+        return [ids, refused](const QString &id, ErrPair &) {
+            QSqlQuery w(QSqlDatabase::database(Conn));
+            return w.prepare(QStringLiteral("UPDATE tblF SET Genre = 'G' || (ID % 4), Ref = ? "
+                                            "WHERE ID = ?")) &&
+                   (w.addBindValue(refused && id == ids.last() ? QVariant(999) : QVariant()),
+                    w.addBindValue(id.toInt()), w.exec());
+        };
+    }
 
 private slots:
     void init()
@@ -1065,31 +1105,12 @@ private slots:
         QFETCH(bool, refused);
         QSqlDatabase db = QSqlDatabase::database(Conn);
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblF")));
-        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tblP")));
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tblP (ID INTEGER PRIMARY KEY)")));
-        QVERIFY(q.exec(QStringLiteral(
-            "CREATE TABLE tblF (ID INTEGER PRIMARY KEY, Titel TEXT, Genre TEXT, Ref INTEGER "
-            "REFERENCES tblP(ID) DEFERRABLE INITIALLY DEFERRED)")));
-        QVERIFY(q.exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-            "INSERT INTO tblF SELECT i, 'Titel ' || (i % 7), CASE i % 3 WHEN 0 THEN 'Drama' "
-            "WHEN 1 THEN NULL ELSE 'Krimi' END, NULL FROM n")));
+        makeFilms();
         const QString statement = QStringLiteral("SELECT ID, Titel, Genre FROM tblF");
         FakeView view;
         QVERIFY(view.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
-        QStringList ids;
-        for (int i = 2; i <= 40; i += 3)
-            ids << QString::number(i);
-        // The last entry refers to a row that is not there: the commit at
-        // the end of the run is refused.
-        const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
-            QSqlQuery w(QSqlDatabase::database(Conn));
-            return w.prepare(QStringLiteral("UPDATE tblF SET Genre = 'G' || (ID % 4), Ref = ? "
-                                            "WHERE ID = ?")) &&
-                   (w.addBindValue(refused && id == ids.last() ? QVariant(999) : QVariant()),
-                    w.addBindValue(id.toInt()), w.exec());
-        };
+        const QStringList ids = filmsOfTheRun();
+        const SelectedRowsRun::Step step = genreStep(ids, refused);
         struct Trace
         {
             int reads = 0;
@@ -1135,6 +1156,72 @@ private slots:
         FakeView whole;
         QVERIFY(whole.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
         QCOMPARE(rowsOf(view), rowsOf(whole));
+    }
+
+    // A multi-change that ends within its first pause works out the grid's
+    // refresh (the rows placed, the current entry found) while the pause
+    // lasts: after the pause the grid's keys are not searched. The grid
+    // shows nothing of the run before its commit, and a Cancel within the
+    // pause or a refused commit leave it as a fresh query shows it, the
+    // entry that was current selected again.
+    void multiChangeWorksOutItsRefreshWithinThePause_data()
+    {
+        QTest::addColumn<QString>("sortColumn");
+        QTest::addColumn<QString>("ending"); // stored, refused, cancelled
+        QTest::newRow("sorted on the changed column, stored") << "Genre"
+                                                              << "stored";
+        QTest::newRow("sorted on another column, stored") << "Titel"
+                                                          << "stored";
+        QTest::newRow("statement's order, stored") << ""
+                                                   << "stored";
+        QTest::newRow("sorted on the changed column, commit refused") << "Genre"
+                                                                      << "refused";
+        QTest::newRow("sorted on the changed column, cancelled in the pause") << "Genre"
+                                                                              << "cancelled";
+    }
+
+    void multiChangeWorksOutItsRefreshWithinThePause()
+    {
+        QFETCH(QString, sortColumn);
+        QFETCH(QString, ending);
+        makeFilms();
+        const QString statement = QStringLiteral("SELECT ID, Titel, Genre FROM tblF");
+        FakeView view;
+        QVERIFY(view.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
+        const QStringList ids = filmsOfTheRun();
+        // The current entry is one the run moves.
+        qint32 row = 0;
+        QVERIFY(view.GetRowFromID(row, ids.at(3)));
+        view.SelSpezificRow(row);
+        const QStringList before = rowsOf(view);
+        const bool refused = ending == QLatin1String("refused");
+        const SelectedRowsRun::Step step = genreStep(ids, refused);
+        // At the pause's end the grid is noted.
+        auto *pause = new PauseUntilDone;
+        pause->cancel = ending == QLatin1String("cancelled");
+        QStringList atPauseEnd;
+        int scansAtPauseEnd = -1;
+        pause->atEnd = [&] {
+            atPauseEnd = rowsOf(view);
+            scansAtPauseEnd = view.model()->keyScans();
+        };
+        Services::setEvents(pause);
+        const auto restore = qScopeGuard([] { Services::setEvents(new QtEventPump); });
+        const SelectedRowsRun::Result result = view.multiChange(ids, step);
+        QCOMPARE(result.ok(), !refused);
+        QCOMPARE(result.cancelled, ending == QLatin1String("cancelled"));
+        QCOMPARE(int(result.done), ending == QLatin1String("stored") ? int(ids.size()) : 0);
+        QCOMPARE(atPauseEnd, before);
+        if (ending == QLatin1String("stored"))
+            QCOMPARE(view.model()->keyScans(), scansAtPauseEnd);
+        FakeView whole;
+        QVERIFY(whole.open(statement, QString(), sortColumn, QStringLiteral("ASC")));
+        QCOMPARE(rowsOf(view), rowsOf(whole));
+        if (ending != QLatin1String("stored"))
+            QCOMPARE(rowsOf(view), before);
+        QVERIFY(view.GetRowFromID(row, ids.at(3)));
+        QCOMPARE(view.currentRow(), row);
+        QCOMPARE(view.loaded, ids.at(3));
     }
 
     // The run over selected entries takes them in the order they were

@@ -783,6 +783,80 @@ private Q_SLOTS:
         QCOMPARE(cell(others.arg(notWritten)), before);
     }
 
+    // A multi-change done within its first pause places its grid rows
+    // there and shows them once its commit stored them: after the pause
+    // the grid's keys are not searched. The grid then shows what a fresh
+    // query shows, every cell in its order (a write-protected entry kept,
+    // the genre typed new in its list), and the entry that was current.
+    // A Cancel within the pause leaves grid, panel and list as they were.
+    void multiChangeShowsItsRowsOnceCommitted_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("stored") << false;
+        QTest::newRow("cancelled within the pause") << true;
+    }
+    void multiChangeShowsItsRowsOnceCommitted()
+    {
+        QFETCH(bool, cancelled);
+        QVERIFY(exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+            "INSERT INTO tblVideoMain (ID, Filmtitel, nVideoGenre) SELECT i, 'Film ' || i, "
+            "(SELECT MIN(ID) FROM tblVideoGenre) FROM n")));
+        QVERIFY(exec(QStringLiteral("UPDATE tblVideoMain SET Schreibgeschützt = 1 WHERE ID = 14")));
+        const QString statement = QStringLiteral(
+            "SELECT ID, Filmtitel, Genre, Verliehen FROM VideoMain ORDER BY Genre, ID");
+        const auto gridOf = [](ctlVideo &v) {
+            QStringList rows;
+            for (int r = 0; r < v.model()->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < v.model()->columnCount(); ++c)
+                    cells << v.model()->text(r, c);
+                rows << cells.join(QLatin1Char('|'));
+            }
+            return rows;
+        };
+        const QString genreOf14 =
+            QStringLiteral("SELECT IFNULL(nVideoGenre, '-') FROM tblVideoMain WHERE ID = 14");
+        const QString protectedGenre = cell(genreOf14);
+        open(statement);
+        QStringList ids;
+        for (int i = 10; i <= 30; i += 2)
+            ids << QString::number(i);
+        ids << QStringLiteral("1") << QStringLiteral("4");
+        selectRowOf(QStringLiteral("16"));
+        selectRows(ids);
+        const QStringList before = gridOf(*view);
+        auto *pause = new PauseUntilDone;
+        pause->cancel = cancelled;
+        QStringList atPauseEnd;
+        int scansAtPauseEnd = -1;
+        pause->atEnd = [&] {
+            atPauseEnd = gridOf(*view);
+            scansAtPauseEnd = view->model()->keyScans();
+        };
+        Services::setEvents(pause);
+        const auto restore = qScopeGuard([] { Services::setEvents(new QtEventPump); });
+        view->MultiChange();
+        QVERIFY(view->multiChangeActive());
+        view->cboGenre->setFocus();
+        view->cboGenre->lineEdit()->selectAll();
+        QTest::keyClicks(view->cboGenre->lineEdit(), QStringLiteral("Bergfilm"));
+        view->SaveChanges();
+        QCOMPARE(atPauseEnd, before);
+        QCOMPARE(allOfGenre({"10", "30", "1"}, QStringLiteral("Bergfilm")), !cancelled);
+        QCOMPARE(cell(genreOf14), protectedGenre);
+        ctlVideo fresh;
+        ErrPair err;
+        QVERIFY2(fresh.Init(statement, err), qPrintable(err.strErrDescr));
+        QCOMPARE(gridOf(*view), gridOf(fresh));
+        if (cancelled)
+            QCOMPARE(gridOf(*view), before);
+        else
+            QCOMPARE(view->model()->keyScans(), scansAtPauseEnd);
+        QCOMPARE(view->cboGenre->findText(QStringLiteral("Bergfilm")) >= 0, !cancelled);
+        QCOMPARE(view->currentID(), QStringLiteral("16"));
+    }
+
     // After a change of many entries and a lending from the grid, the panel
     // loads the entry that was current once, and not row 1's on the way.
     void runLoadsTheCurrentEntryOnce_data()
