@@ -136,25 +136,20 @@ private:
         std::vector<Value> values; // without the key
     };
 
-    // As QtSql binds the value.
+    // As QtSql binds the value: numbers as numbers, the rest as text.
     static Value valueOf(const QVariant &v)
     {
         if (v.isNull())
             return {};
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            return {Value::Integer, v.toLongLong(), 0, {}};
-        case QMetaType::Double:
+        if (v.typeId() == QMetaType::Double)
             return {Value::Real, 0, v.toDouble(), {}};
-        case QMetaType::QByteArray:
+        if (v.typeId() == QMetaType::QByteArray)
             return {Value::Blob, 0, 0, v.toByteArray()};
-        default:
-            return {Value::Text, 0, 0, v.toString().toUtf8()};
-        }
+        bool integral = false;
+        const qint64 n = v.typeId() == QMetaType::QString ? 0 : v.toLongLong(&integral);
+        if (integral)
+            return {Value::Integer, n, 0, {}};
+        return {Value::Text, 0, 0, v.toString().toUtf8()};
     }
 
     static void bind(sqlite3_stmt *st, int i, const Value &v)
