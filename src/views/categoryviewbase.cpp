@@ -902,6 +902,10 @@ SelectedRowsRun::Result CategoryViewBase::runMultiChange(
     options.connection = m_recordSet.connection();
     options.keepRows = true;
     options.dropped = dropped;
+    // The grid row read of each entry brings its table row's pages too.
+    QVariantList rowValues;
+    const QString rowSql = m_recordSet.entryStatement(rowValues);
+    options.warm.statements = {{rowSql, rowValues}};
     SelectedRowsRun runner(this);
     const QStringList ids = log.ids();
     // A run that ends within its pause works out the grid's refresh while

@@ -2,6 +2,7 @@
 
 #include "app/windows/progresswindow.h"
 #include "db/pendingtrash.h"
+#include "db/sqlitelayer.h"
 #include "db/writegroup.h"
 #include "platform/eventpump.h"
 #include "platform/services.h"
@@ -19,6 +20,9 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 #include <condition_variable>
 #include <memory>
@@ -26,6 +30,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,195 @@ QString shownName(const CategoryViewBase *view, const QString &id)
     }
     return texts.isEmpty() ? id : texts.join(QStringLiteral(" – "));
 }
+
+// Reads what the steps will read of the next entries, a few ahead of them,
+// so that the disk fetches an entry's pages while the steps work on the
+// ones before. The file is opened immutable: the reader takes no lock, so
+// neither the run's writes nor another program ever wait for it. What it
+// reads is thrown away, and any error (a page read half-written, a file
+// gone) only ends the warming.
+class PageWarmer
+{
+public:
+    // Null when there is nothing to warm or no thread to be had.
+    static std::unique_ptr<PageWarmer> start(const QStringList &ids,
+                                             const SelectedRowsRun::Options::Warming &warm,
+                                             const QSqlDatabase &db,
+                                             std::atomic<qsizetype> &through)
+    {
+        QString file = warm.file;
+        if (file.isEmpty()) {
+            sqlite3 *h = SqliteLayer::handle(db);
+            const char *name = h ? sqlite3_db_filename(h, "main") : nullptr;
+            file = QString::fromUtf8(name ? name : "");
+        }
+        if (file.isEmpty() || warm.statements.isEmpty() || ids.size() < 2)
+            return nullptr;
+        std::unique_ptr<PageWarmer> warmer(new PageWarmer(through));
+        warmer->m_uri = "file:" + QUrl::toPercentEncoding(file, "/") + "?immutable=1";
+        for (const QString &id : ids)
+            warmer->m_keys.push_back(id.toUtf8());
+        for (const auto &[sql, values] : warm.statements) {
+            Statement st{sql.toUtf8(), {}};
+            for (qsizetype i = 0; i + 1 < values.size(); ++i)
+                st.values.push_back(valueOf(values.at(i)));
+            warmer->m_statements.push_back(std::move(st));
+        }
+        try {
+            warmer->m_thread = std::thread([w = warmer.get()] { w->read(); });
+        } catch (const std::system_error &) {
+            return nullptr;
+        }
+        return warmer;
+    }
+    ~PageWarmer()
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            m_stop = true;
+        }
+        m_moved.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    PageWarmer(const PageWarmer &) = delete;
+    PageWarmer &operator=(const PageWarmer &) = delete;
+
+    // The step of entry j begins.
+    void reached(qsizetype j)
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            m_reached = j;
+        }
+        m_moved.notify_all();
+    }
+
+private:
+    explicit PageWarmer(std::atomic<qsizetype> &through) : m_through(through) {}
+
+    struct Value
+    {
+        enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray bytes;
+    };
+    struct Statement
+    {
+        QByteArray sql;
+        std::vector<Value> values; // without the key
+    };
+
+    // As QtSql binds the value: numbers as numbers, the rest as text.
+    static Value valueOf(const QVariant &v)
+    {
+        if (v.isNull())
+            return {};
+        if (v.typeId() == QMetaType::Double)
+            return {Value::Real, 0, v.toDouble(), {}};
+        if (v.typeId() == QMetaType::QByteArray)
+            return {Value::Blob, 0, 0, v.toByteArray()};
+        bool integral = false;
+        const qint64 n = v.typeId() == QMetaType::QString ? 0 : v.toLongLong(&integral);
+        if (integral)
+            return {Value::Integer, n, 0, {}};
+        return {Value::Text, 0, 0, v.toString().toUtf8()};
+    }
+
+    static void bind(sqlite3_stmt *st, int i, const Value &v)
+    {
+        switch (v.kind) {
+        case Value::Null:
+            sqlite3_bind_null(st, i);
+            break;
+        case Value::Integer:
+            sqlite3_bind_int64(st, i, v.integer);
+            break;
+        case Value::Real:
+            sqlite3_bind_double(st, i, v.real);
+            break;
+        case Value::Text:
+            sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+            break;
+        case Value::Blob:
+            sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+            break;
+        }
+    }
+
+    void read()
+    {
+        sqlite3 *db = nullptr;
+        std::vector<sqlite3_stmt *> prepared;
+        const auto close = qScopeGuard([&] {
+            for (sqlite3_stmt *st : prepared)
+                sqlite3_finalize(st);
+            sqlite3_close(db);
+        });
+        if (sqlite3_open_v2(m_uri.constData(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK ||
+            !SqliteLayer::registerFunctions(db))
+            return;
+        // The pages are wanted in the system's cache, not in this one.
+        sqlite3_exec(db, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+        for (const Statement &s : m_statements) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, s.sql.constData(), int(s.sql.size()), &st, nullptr) !=
+                    SQLITE_OK ||
+                !st)
+                return;
+            prepared.push_back(st);
+        }
+        for (size_t k = 0; k < m_keys.size(); ++k) {
+            {
+                std::unique_lock<std::mutex> locked(m_lock);
+                m_moved.wait(locked, [&] {
+                    return m_stop || qsizetype(k) <= m_reached + SelectedRowsRun::warmAhead;
+                });
+                if (m_stop)
+                    return;
+                // An entry whose step began is read by the step.
+                if (qsizetype(k) <= m_reached)
+                    k = size_t(m_reached + 1);
+                if (k >= m_keys.size())
+                    return;
+            }
+            bool read = true;
+            for (size_t i = 0; i < prepared.size() && read; ++i) {
+                sqlite3_stmt *st = prepared[i];
+                const std::vector<Value> &values = m_statements[i].values;
+                for (size_t v = 0; v < values.size(); ++v)
+                    bind(st, int(v + 1), values[v]);
+                const QByteArray &key = m_keys[k];
+                sqlite3_bind_text(st, int(values.size() + 1), key.constData(), int(key.size()),
+                                  SQLITE_STATIC);
+                // The first row reads the entry's pages.
+                const int rc = sqlite3_step(st);
+                read = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            }
+            if (read) {
+                m_through = qsizetype(k);
+                StopPoint::reach("selectedrowsrun.warmed");
+            }
+            for (sqlite3_stmt *st : prepared)
+                sqlite3_reset(st);
+            if (!read)
+                return;
+        }
+    }
+
+    std::atomic<qsizetype> &m_through;
+    QByteArray m_uri;
+    std::vector<QByteArray> m_keys;
+    std::vector<Statement> m_statements;
+    std::mutex m_lock;
+    std::condition_variable m_moved;
+    qsizetype m_reached = -1;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -132,6 +326,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
     m_abort = false;
     m_running = true;
     m_folders = {};
+    m_warmedThrough = -1;
     const QString remembered = m_view ? m_view->rowID(m_view->currentRow()) : QString();
     const QString total = QString::number(ids.size());
 
@@ -338,7 +533,11 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         if (options.dropped)
             options.dropped();
     };
+    // Stopped before the run's end work, which it would only slow down.
+    std::unique_ptr<PageWarmer> warmer = PageWarmer::start(ids, options.warm, db, m_warmedThrough);
     for (qsizetype j = 0; j < ids.size(); ++j) {
+        if (warmer)
+            warmer->reached(j);
         events.step();
         if (pausing && (m_abort || !pauses.waiting())) {
             endPause();
@@ -414,6 +613,7 @@ SelectedRowsRun::Result SelectedRowsRun::run(const QStringList &ids, const Optio
         emit entryDone(j + 1, ids.size());
     }
     m_entryFiles.clear();
+    warmer.reset();
     // A run that ended within the pause keeps its writes back until the
     // pause is over; meanwhile they go onto the disk, so that the commit
     // after the pause is quick.

@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CategoryViewBase;
 struct EntryRows;
@@ -74,7 +77,19 @@ public:
         // The table whose rows the steps delete when they hand files to
         // trashAfterCommit (named in the list of pending moves).
         QString trashTable;
+        // What the steps read of each entry, read up to warmAhead entries
+        // ahead of them on a connection of its own, so that the disk brings
+        // an entry's pages into the system's cache while the steps work on
+        // the entries before it; the rows read are thrown away. file is the
+        // catalogue (empty: the connection's), each statement's last value
+        // (left null) takes the key.
+        struct Warming
+        {
+            QString file;
+            QList<std::pair<QString, QVariantList>> statements;
+        } warm;
     };
+    static constexpr qsizetype warmAhead = 32;
 
     struct Result
     {
@@ -128,6 +143,9 @@ public:
     // Asks the run to stop before the next entry (the Cancel button).
     void abort() { m_abort = true; }
     bool isRunning() const { return m_running; }
+    // The last entry (0-based) read ahead of the steps (Options::warm),
+    // -1 when none was.
+    qsizetype warmedThrough() const { return m_warmedThrough; }
     frmAnimationFortschritt *progressWindow() const { return m_progress; }
 
 Q_SIGNALS:
@@ -168,4 +186,5 @@ private:
     QPointer<frmAnimationFortschritt> m_progress;
     bool m_abort = false;
     bool m_running = false;
+    std::atomic<qsizetype> m_warmedThrough{-1};
 };

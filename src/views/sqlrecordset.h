@@ -108,6 +108,9 @@ public:
     bool applyEntries(const EntryRefresh &plan);
     // Reads the entry's row as refreshEntries would, into rows.
     void readEntryRow(const QString &strID, EntryRows &rows) const;
+    // The statement that reads one entry's row with the filter, its values
+    // with the key's last (left null).
+    QString entryStatement(QVariantList &values) const;
 
     // Sorts by the named result column, "ASC" or "DESC" ("" keeps the
     // order of the statement). Re-queries.
@@ -160,9 +163,6 @@ private:
     bool loadAsEngineOrders(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                             ErrPair &err);
     class RowOrder;
-    // The statement that reads one entry's row with the filter, its values
-    // with the key's last (left null).
-    QString entryStatement(QVariantList &values) const;
     // refreshEntry, and placeNewEntry with isNew.
     bool putEntry(const QString &strID, int &row, bool isNew, ErrPair &err);
     // The statement that reads one entry's row (kept prepared by the

@@ -12,17 +12,25 @@
 #include "db/writegroup.h"
 #include "platform/eventpump.h"
 #include "platform/services.h"
+#include "platform/stoppoint.h"
 
 #include <QLabel>
 #include <QScopeGuard>
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -252,6 +260,115 @@ private slots:
         QVERIFY(QSqlDatabase::database(Conn).transaction());
         QVERIFY(QSqlDatabase::database(Conn).rollback());
         QVERIFY(!runner.progressWindow());
+        QVERIFY(!runner.isRunning());
+    }
+
+    void warmsTheNextEntriesWithoutALock_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("warms");
+
+        const QString row = QStringLiteral("SELECT * FROM t WHERE id = ?");
+        QTest::newRow("ahead of the steps") << QStringLiteral("run.db") << row << true;
+        QTest::newRow("file missing") << QStringLiteral("missing/run.db") << row << false;
+        QTest::newRow("statement refused")
+            << QStringLiteral("run.db") << QStringLiteral("SELECT nosuch FROM t WHERE id = ?")
+            << false;
+    }
+
+    void warmsTheNextEntriesWithoutALock()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, sql);
+        QFETCH(bool, warms);
+
+        const QString path = m_dir.filePath(file);
+        QSqlDatabase db = QSqlDatabase::database(Conn);
+        QStringList ids;
+        QVERIFY(db.transaction());
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO t (id, part) VALUES (?, 0)")));
+        for (int i = 1; i <= 100; ++i) {
+            ids << QString::number(i);
+            insert.addBindValue(ids.last());
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(db.commit());
+
+        // Noted on the reader's thread, each time it has read an entry, its
+        // statement still on the entry's row: whether another connection
+        // could take the file's exclusive lock at that moment, and how far
+        // ahead of the steps it is.
+        SelectedRowsRun runner(nullptr);
+        std::atomic<int> warmed{0};
+        std::atomic<qsizetype> stepBegun{-1};
+        std::atomic<int> lockRefused{0};
+        std::atomic<qsizetype> maxLead{0};
+        StopPoint::setAction("selectedrowsrun.warmed", [&] {
+            ++warmed;
+            const qsizetype lead = runner.warmedThrough() - stepBegun;
+            qsizetype seen = maxLead;
+            while (lead > seen && !maxLead.compare_exchange_weak(seen, lead)) {
+            }
+            sqlite3 *other = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE,
+                                nullptr) != SQLITE_OK ||
+                sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ++lockRefused;
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        const auto noAction =
+            qScopeGuard([] { StopPoint::setAction("selectedrowsrun.warmed", nullptr); });
+
+        // Each step lets the reader get as far ahead as it may (waiting for
+        // it a long while) before it reads its entry: the next step then
+        // finds its entry read before it began.
+        int unwarmedSteps = 0;
+        int stalls = 0;
+        int rowsRead = 0;
+        const SelectedRowsRun::Step step = [&](const QString &id, ErrPair &) {
+            const qsizetype j = ids.indexOf(id);
+            stepBegun = j;
+            if (warms) {
+                if (j > 0 && runner.warmedThrough() < j)
+                    ++unwarmedSteps;
+                const qsizetype ahead = std::min(j + SelectedRowsRun::warmAhead, ids.size() - 1);
+                QDeadlineTimer patience(30 * 1000);
+                while (runner.warmedThrough() < ahead && !patience.hasExpired())
+                    QThread::msleep(1);
+                if (runner.warmedThrough() < ahead)
+                    ++stalls;
+            }
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT part FROM t WHERE id = ?"));
+            q.addBindValue(id);
+            if (q.exec() && q.next())
+                ++rowsRead;
+            return true;
+        };
+        SelectedRowsRun::Options options;
+        options.warm.file = path;
+        options.warm.statements = {{sql, {QVariant()}}};
+        const SelectedRowsRun::Result result = runner.run(ids, options, step);
+
+        QVERIFY(result.ok());
+        QVERIFY(!result.cancelled);
+        QCOMPARE(int(result.done), 100);
+        QCOMPARE(rowsRead, 100);
+        QCOMPARE(unwarmedSteps, 0);
+        QCOMPARE(stalls, 0);
+        QCOMPARE(runner.warmedThrough(), warms ? 99 : -1);
+        // Every entry but perhaps the first, whose step began at once.
+        QVERIFY(warms ? warmed >= 99 : warmed == 0);
+        QCOMPARE(lockRefused.load(), 0);
+        // As far as warmAhead beyond the entry whose step began, never
+        // further (one more while the step's note of itself lags).
+        if (warms)
+            QVERIFY(maxLead >= SelectedRowsRun::warmAhead);
+        QVERIFY(maxLead <= SelectedRowsRun::warmAhead + 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM t")), 100);
         QVERIFY(!runner.isRunning());
     }
 
