@@ -970,6 +970,8 @@ CategoryViewBase::deleteEntries(const QStringList &ids, bool withFile, const Del
     // list and its lock; a delete of entries alone never waits for them.
     if (withFile)
         options.trashTable = parts.table;
+    if (!parts.rowStatement.isEmpty())
+        options.warm.statements = {{parts.rowStatement, {QVariant()}}};
     SelectedRowsRun runner(this);
     outcome.run = runner.run(ids, options, [&](const QString &id, ErrPair &err) {
         bool sourceKeeps = false;

@@ -212,6 +212,12 @@ protected:
         // before its rows go), empty for none; keptBySource true when the
         // entry names a file that stays because its source is no disk.
         std::function<QString(const QString &id, bool &keptBySource)> fileOf;
+        // A statement (the entry's key bound to its one value) that reads
+        // the entry's row with the columns stored after its cover, as
+        // fileOf and the delete read it: run for the next entries ahead of
+        // their steps, so that the disk brings their pages in while the
+        // entries before them go. Empty: nothing is read ahead.
+        QString rowStatement;
         // The entry's name in the closing message.
         std::function<QString(const QString &id)> caption;
     };

@@ -42,12 +42,16 @@ bool scopeFailed(ErrPair &err, const WriteScope &scope, const QString &module,
                 procedure);
 }
 
+QString entrySql(const QString &table)
+{
+    return QStringLiteral("SELECT %1.*, tblCover.Name AS CoverName FROM %1 "
+                          "LEFT JOIN tblCover ON tblCover.ID = %1.nCover WHERE %1.ID = ?")
+        .arg(table);
+}
+
 CachedStatement entryStatement(const QString &table)
 {
-    return StatementCache::prepare(
-        mainDb(), QStringLiteral("SELECT %1.*, tblCover.Name AS CoverName FROM %1 "
-                                 "LEFT JOIN tblCover ON tblCover.ID = %1.nCover WHERE %1.ID = ?")
-                      .arg(table));
+    return StatementCache::prepare(mainDb(), entrySql(table));
 }
 
 namespace {

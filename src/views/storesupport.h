@@ -35,8 +35,10 @@ bool scopeFailed(ErrPair &err, const WriteScope &scope, const QString &module,
                  const char *procedure);
 
 // The cached statement on the main catalogue that reads one entry of a
-// category's main table, with the name of its cover as CoverName.
+// category's main table, with the name of its cover as CoverName, and its
+// text (the key its one value).
 CachedStatement entryStatement(const QString &table);
+QString entrySql(const QString &table);
 
 // Runs entryStatement's q for the entry of that key and places it on the
 // row; a failed query or a missing entry fills err (procedure "load") and

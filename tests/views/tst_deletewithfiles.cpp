@@ -7,6 +7,7 @@
 #include "db/pendingtrash.h"
 #include "db/sqlitelayer.h"
 #include "platform/driveidentity.h"
+#include "platform/stoppoint.h"
 #include "platform/trash.h"
 #include "support/fatimage.h"
 #include "support/faultydisk.h"
@@ -14,6 +15,7 @@
 #include "support/permissionbits.h"
 #include "support/smalldisk.h"
 #include "views/audio/ctlaudio.h"
+#include "views/selectedrowsrun.h"
 #include "views/video/ctlvideo.h"
 
 #include <QElapsedTimer>
@@ -608,6 +610,69 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(mainFile() + QStringLiteral("-trash")));
         QCOMPARE(told.filter(QStringLiteral("nicht bestätigt")).size(), 1);
         QCOMPARE(told.filter(QStringLiteral("nicht gelöscht")).size(), 0);
+        view.reset();
+    }
+
+    // A delete reads each next entry's row (the columns stored after its
+    // cover with it) on a connection of its own ahead of its step, with
+    // its file and without, so that a cold disk brings an entry's pages in
+    // while the entries before it go; the entries and files end as without
+    // it. Each entry's step waits (up to 30 s) for the reading to get past
+    // it, so no verdict rests on the machine's speed.
+    void deleteReadsItsNextEntriesAhead_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("withFile");
+        for (Kind kind : {Kind::Audio, Kind::Video}) {
+            const char *k = kind == Kind::Audio ? "audio" : "video";
+            QTest::addRow("%s, with files", k) << kind << true;
+            QTest::addRow("%s, entries alone", k) << kind << false;
+        }
+    }
+
+    void deleteReadsItsNextEntriesAhead()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, withFile);
+        const int n = 12;
+        prepare(kind, n);
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        int stepped = 0;
+        int lagging = 0;
+        qsizetype warmedThrough = -1;
+        StopPoint::setAction("groupedwrites.entry", [&] {
+            // The entry stepped is done; the next one is read by now.
+            const qsizetype next = std::min(qsizetype(++stepped), qsizetype(n - 1));
+            if (lagging > 0)
+                return;
+            auto *run = view->findChild<SelectedRowsRun *>();
+            QElapsedTimer waited;
+            waited.start();
+            while (run && run->warmedThrough() < next && waited.elapsed() < 30000)
+                QThread::msleep(1);
+            if (!run || run->warmedThrough() < next)
+                ++lagging;
+            else
+                warmedThrough = run->warmedThrough();
+        });
+        const auto unset = qScopeGuard([] { StopPoint::setAction("groupedwrites.entry", {}); });
+        view->SelectAllEntrys();
+        if (kind == Kind::Audio)
+            static_cast<ctlAudio *>(view.get())->DeleteSelected(withFile);
+        else
+            static_cast<ctlVideo *>(view.get())->DeleteSelected(withFile);
+
+        QCOMPARE(stepped, n);
+        // Every entry after the first was read before its step began.
+        QCOMPARE(lagging, 0);
+        QCOMPARE(warmedThrough, qsizetype(n - 1));
+        QCOMPARE(gone(kind, n), n);
+        for (int i = 1; i <= n; ++i) {
+            const QString name = fileName(kind, i);
+            QCOMPARE(QFileInfo::exists(QDir(trashFiles()).filePath(name)), withFile);
+            QCOMPARE(QFileInfo::exists(QDir(folder()).filePath(name)), !withFile);
+        }
         view.reset();
     }
 

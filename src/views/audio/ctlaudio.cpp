@@ -1853,6 +1853,7 @@ void ctlAudio::DeleteSelected(bool blnWithFile)
         return QString();
     };
     parts.caption = &ctlAudio::captionOf;
+    parts.rowStatement = StoreSupport::entrySql(QStringLiteral("tblAudioMain"));
     const DeleteOutcome outcome =
         deleteEntries(ids, blnWithFile, parts, Module, QStringLiteral("mnuAudioDelete_Click"));
     const int protectedCount = outcome.protectedCount;

@@ -1669,6 +1669,9 @@ void ctlVideo::DeleteSelected(bool blnWithFile)
         return fileSource && isFile ? path : QString();
     };
     parts.caption = &ctlVideo::captionOf;
+    // The source is stored after the cover: reading it walks the cover's
+    // pages, which the delete frees then.
+    parts.rowStatement = VideoStore::fileOfSql();
     const DeleteOutcome outcome = deleteEntries(ids, blnWithFile, parts, QStringLiteral("ctlVideo"),
                                                 QStringLiteral("mnuVideoDelete_Click"));
     refreshRowsOf(ids, nullptr, outcome.gone);

@@ -454,11 +454,15 @@ void markFound(VideoRecord &rec, const QStringList &columns)
     }
 }
 
+QString fileOfSql()
+{
+    return QStringLiteral("SELECT Dateipfad, nQuelle FROM tblVideoMain WHERE ID = ?");
+}
+
 bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPair &err)
 {
     err.clear();
-    CachedStatement st = StatementCache::prepare(
-        mainDb(), QStringLiteral("SELECT Dateipfad, nQuelle FROM tblVideoMain WHERE ID = ?"));
+    CachedStatement st = StatementCache::prepare(mainDb(), fileOfSql());
     QSqlQuery &q = *st;
     if (!StoreSupport::readEntry(q, strID, QStringLiteral("VideoStore"), err))
         return false;

@@ -73,6 +73,8 @@ void markFound(VideoRecord &rec, const QStringList &columns);
 // The entry's file and the key of its source (a delete with files reads
 // no more of it).
 bool fileOf(const QString &strID, QString &strPath, QString &strSourceID, ErrPair &err);
+// The statement fileOf runs, the key its one value.
+QString fileOfSql();
 
 // Writes the row, the new lookup values and the changed links in one
 // transaction; loadedLinks are the IDs each list was loaded with. also runs
