@@ -4,7 +4,10 @@
 // line): its name goes into a list beside the trash, which reaches the disk
 // first; a note (the freedesktop.org trash's .trashinfo) is written for it
 // and started on its way to the disk; once all notes are on the disk (and
-// their folder), every file is renamed into the trash's files folder, then
+// their folder; where the file system has no journal that takes its
+// changes in order, each note is synced on its own, eight waits side by
+// side, as only then is it on the disk), every file is renamed into the
+// trash's files folder, then
 // that folder and each folder the files left are synced once, and the list
 // goes. It prints "files: <moved> <failed>".
 //
@@ -14,14 +17,21 @@
 // a sparse file of the size given after its path (a tab between), its first
 // 64 KB written.
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -77,6 +87,50 @@ bool syncFolder(const std::string &folder)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Whether the folder's file system writes its changes through a journal
+// that keeps their order (ext4 with its journal, XFS): a sync of the
+// folder then carries the notes' writes before it to the disk as well.
+bool journalKeepsOrder(const std::string &folder)
+{
+    struct statfs fs
+    {
+    };
+    struct stat st
+    {
+    };
+    if (::statfs(folder.c_str(), &fs) != 0 || ::stat(folder.c_str(), &st) != 0)
+        return false;
+    if (static_cast<unsigned long>(fs.f_type) == 0x58465342UL)
+        return true;
+    if (static_cast<unsigned long>(fs.f_type) != 0xEF53UL)
+        return false;
+    char device[PATH_MAX];
+    const std::string link = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
+                             std::to_string(minor(st.st_dev));
+    if (!::realpath(link.c_str(), device))
+        return false;
+    std::ifstream task("/sys/fs/ext4/" + baseOf(device) + "/journal_task");
+    std::string text;
+    std::getline(task, text);
+    return !text.empty() && text != "<none>";
+}
+
+// Syncs every file of the list, eight waits side by side.
+void syncEach(const std::vector<int> &fds)
+{
+    std::atomic<size_t> next{0};
+    const auto wait = [&] {
+        for (size_t i = next++; i < fds.size(); i = next++)
+            ::fsync(fds[i]);
+    };
+    std::vector<std::thread> others;
+    for (int k = 0; k < 7 && size_t(k) * 8 < fds.size(); ++k)
+        others.emplace_back(wait);
+    wait();
+    for (std::thread &t : others)
+        t.join();
 }
 
 void makeDirs(const std::string &path)
@@ -154,12 +208,16 @@ int main(int argc, char **argv)
         notes.push_back(note);
         open.push_back(n);
     }
-    for (const int n : open) {
-        ::sync_file_range(n, 0, 0,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                              SYNC_FILE_RANGE_WAIT_AFTER);
-        ::close(n);
+    if (journalKeepsOrder(info)) {
+        for (const int n : open)
+            ::sync_file_range(n, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+    } else {
+        syncEach(open);
     }
+    for (const int n : open)
+        ::close(n);
     syncFolder(info);
 
     long long moved = 0, failed = 0;
