@@ -676,6 +676,49 @@ private Q_SLOTS:
         view.reset();
     }
 
+    // The reading ahead opens the catalogue and closes it again in this
+    // process while the delete holds the write lock; the lock stays the
+    // delete's until its commit: another program's write is refused when
+    // the files are listed, just before the commit, and the delete goes
+    // through.
+    void lockOutlastsTheReadingAhead_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("audio") << Kind::Audio;
+        QTest::newRow("video") << Kind::Video;
+    }
+
+    void lockOutlastsTheReadingAhead()
+    {
+        QFETCH(Kind, kind);
+        const int n = 6;
+        prepare(kind, n);
+        std::unique_ptr<CategoryViewBase> view = openView(kind);
+        QVERIFY(view);
+        int tries = 0;
+        QString otherSaid;
+        int otherExit = -1;
+        StopPoint::setAction("selectedrowsrun.listed", [&] {
+            ++tries;
+            QProcess other;
+            other.start(QStringLiteral("sqlite3"), {mainFile(), QStringLiteral("BEGIN IMMEDIATE;")});
+            if (other.waitForFinished(30000)) {
+                otherExit = other.exitCode();
+                otherSaid = QString::fromUtf8(other.readAllStandardError());
+            }
+        });
+        const auto unset =
+            qScopeGuard([] { StopPoint::setAction("selectedrowsrun.listed", {}); });
+        deleteAllWithFiles(view.get(), kind);
+
+        QCOMPARE(tries, 1);
+        QVERIFY2(otherExit != 0 && otherSaid.contains(QStringLiteral("locked")),
+                 qPrintable(QStringLiteral("%1: %2").arg(otherExit).arg(otherSaid)));
+        QCOMPARE(gone(kind, n), n);
+        QCOMPARE(outOfStep(kind, n), QStringList());
+        view.reset();
+    }
+
     // A list copied, edited or set beside another catalogue moves nothing
     // it cannot vouch for, and the next opening says what it left alone.
     void listMovesOnlyWhatItVouchesFor_data()
