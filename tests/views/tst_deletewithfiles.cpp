@@ -701,14 +701,14 @@ private Q_SLOTS:
         StopPoint::setAction("selectedrowsrun.listed", [&] {
             ++tries;
             QProcess other;
-            other.start(QStringLiteral("sqlite3"), {mainFile(), QStringLiteral("BEGIN IMMEDIATE;")});
+            other.start(QStringLiteral("sqlite3"),
+                        {mainFile(), QStringLiteral("BEGIN IMMEDIATE;")});
             if (other.waitForFinished(30000)) {
                 otherExit = other.exitCode();
                 otherSaid = QString::fromUtf8(other.readAllStandardError());
             }
         });
-        const auto unset =
-            qScopeGuard([] { StopPoint::setAction("selectedrowsrun.listed", {}); });
+        const auto unset = qScopeGuard([] { StopPoint::setAction("selectedrowsrun.listed", {}); });
         deleteAllWithFiles(view.get(), kind);
 
         QCOMPARE(tries, 1);
